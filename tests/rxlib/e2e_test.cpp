@@ -1,4 +1,5 @@
-// As a person sees it, under X: rx_host started with a launch argument against rx_service, driven with xdotool.
+// As a person sees it, under X: rx_host started with a launch argument against rx_service, driven
+// with xdotool.
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -63,11 +64,12 @@ std::optional<rx::service::game_record> some_game() {
 }
 
 class EmulatorUnderX : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (!getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
         std::error_code ec;
-        std::filesystem::copy_file(program_dir() + "/NEURPOLI.TTF", folder.path() + "/NEURPOLI.TTF", ec);
+        std::filesystem::copy_file(program_dir() + "/NEURPOLI.TTF", folder.path() + "/NEURPOLI.TTF",
+                                   ec);
     }
     host_folder folder;
 };
@@ -79,7 +81,8 @@ TEST_F(EmulatorUnderX, ShowsTheGameKeepsASaveAcrossRunsAndQuits) {
     ASSERT_TRUE(s.ok());
     std::vector<std::uint8_t> image = rx::service::generate_game_image(game->id, game->image_size);
     char crc[16];
-    std::snprintf(crc, sizeof crc, "%08lx", crc32(crc32(0L, Z_NULL, 0), image.data(), static_cast<uInt>(image.size())));
+    std::snprintf(crc, sizeof crc, "%08lx",
+                  crc32(crc32(0L, Z_NULL, 0), image.data(), static_cast<uInt>(image.size())));
     const std::string launch = "rxgen://player:secret@127.0.0.1/" + game->id;
 
     {
@@ -87,7 +90,8 @@ TEST_F(EmulatorUnderX, ShowsTheGameKeepsASaveAcrossRunsAndQuits) {
         std::string window = find_window("^rx_host ", 30000);
         ASSERT_FALSE(window.empty()) << read_file(folder.path() + "/first.txt");
         std::string name = wait_for_name(window, "saves=0", 5000);
-        EXPECT_EQ(name, "rx_host " + game->id + " size=" + std::to_string(image.size()) + " crc=" + crc + " saves=0");
+        EXPECT_EQ(name, "rx_host " + game->id + " size=" + std::to_string(image.size()) +
+                            " crc=" + crc + " saves=0");
         press(window, "s");
         name = wait_for_name(window, "saves=1", 10000);
         EXPECT_NE(name.find("saves=1"), std::string::npos) << name;
@@ -96,7 +100,8 @@ TEST_F(EmulatorUnderX, ShowsTheGameKeepsASaveAcrossRunsAndQuits) {
         press(window, "Escape");
         EXPECT_EQ(host.wait(15000), 0) << read_file(folder.path() + "/first.txt");
     }
-    EXPECT_NE(read_file(folder.path() + "/first.txt").find("saved " + game->id + ".sav number=1"), std::string::npos);
+    EXPECT_NE(read_file(folder.path() + "/first.txt").find("saved " + game->id + ".sav number=1"),
+              std::string::npos);
 
     // The next run fetches that save from the service before the game starts.
     std::filesystem::remove(folder.path() + "/" + game->id + ".sav");
@@ -117,11 +122,14 @@ TEST_F(EmulatorUnderX, ShowsTheGameKeepsASaveAcrossRunsAndQuits) {
 }
 
 TEST_F(EmulatorUnderX, PauseKeyInTheLoadingWindowEndsTheEmulator) {
-    // The server announces the game and then sends nothing, so the loading window waits with its Cancel button.
+    // The server announces the game and then sends nothing, so the loading window waits with its
+    // Cancel button.
     fake_game server({"?", "ok", "?", "SID", "?", "ok", "5000"});
     std::vector<std::string> env{"RELICADE_GAME_PORT=" + std::to_string(server.port()),
-                                 "RELICADE_WEB_HOST=127.0.0.1:1", "RELICADE_FALLBACK_ADDRESS=127.0.0.1"};
-    background host({folder.host(), "rxgen://player:secret@127.0.0.1/g1"}, env, folder.path() + "/out.txt");
+                                 "RELICADE_WEB_HOST=127.0.0.1:1",
+                                 "RELICADE_FALLBACK_ADDRESS=127.0.0.1"};
+    background host({folder.host(), "rxgen://player:secret@127.0.0.1/g1"}, env,
+                    folder.path() + "/out.txt");
     std::string window = find_window("^Relicade$", 30000);
     ASSERT_FALSE(window.empty()) << read_file(folder.path() + "/out.txt");
     // Wait until the download has begun (the bar is shown only then and events are read only then).
