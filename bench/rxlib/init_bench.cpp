@@ -62,15 +62,15 @@ int main(int argc, char** argv) {
         if (g.copies > 0 && (!largest || g.image_size > largest->image_size)) largest = &g;
     }
     rx::test::service_process s;
-    if (!s.ok() || !largest) {
+    if (!s.started() || !largest) {
         std::fprintf(stderr, "rx_service did not start\n");
         return 1;
     }
     const std::string self = argv[0];
     std::string launch = "rxgen://player:secret@127.0.0.1/" + largest->id;
     auto measure = [&](int fullscreen) {
-        rx::test::run_result r =
-            rx::test::run({self, "--one", launch, std::to_string(fullscreen)}, s.env(), 120000);
+        rx::test::run_result r = rx::test::run({self, "--one", launch, std::to_string(fullscreen)},
+                                               rx::test::service_env(s), 120000);
         double v[5] = {0, 0, 0, 0, 0};
         unsigned size = 0;
         if (std::sscanf(r.output.c_str(), "%lf %lf %lf %lf %lf %u", &v[0], &v[1], &v[2], &v[3],

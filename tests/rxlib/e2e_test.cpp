@@ -78,7 +78,7 @@ TEST_F(EmulatorUnderX, ShowsTheGameKeepsASaveAcrossRunsAndQuits) {
     auto game = some_game();
     ASSERT_TRUE(game);
     service_process s;
-    ASSERT_TRUE(s.ok());
+    ASSERT_TRUE(s.started());
     std::vector<std::uint8_t> image = rx::service::generate_game_image(game->id, game->image_size);
     char crc[16];
     std::snprintf(crc, sizeof crc, "%08lx",
@@ -86,7 +86,7 @@ TEST_F(EmulatorUnderX, ShowsTheGameKeepsASaveAcrossRunsAndQuits) {
     const std::string launch = "rxgen://player:secret@127.0.0.1/" + game->id;
 
     {
-        background host({folder.host(), launch}, s.env(), folder.path() + "/first.txt");
+        background host({folder.host(), launch}, service_env(s), folder.path() + "/first.txt");
         std::string window = find_window("^rx_host ", 30000);
         ASSERT_FALSE(window.empty()) << read_file(folder.path() + "/first.txt");
         std::string name = wait_for_name(window, "saves=0", 5000);
@@ -106,7 +106,7 @@ TEST_F(EmulatorUnderX, ShowsTheGameKeepsASaveAcrossRunsAndQuits) {
     // The next run fetches that save from the service before the game starts.
     std::filesystem::remove(folder.path() + "/" + game->id + ".sav");
     {
-        background host({folder.host(), launch}, s.env(), folder.path() + "/second.txt");
+        background host({folder.host(), launch}, service_env(s), folder.path() + "/second.txt");
         std::string window = find_window("^rx_host ", 30000);
         ASSERT_FALSE(window.empty());
         std::string name = wait_for_name(window, "saves=1", 5000);
