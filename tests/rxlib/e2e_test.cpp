@@ -12,6 +12,7 @@
 #include "harness.h"
 #include "service/logic/catalogue.h"
 #include "service/logic/game_image.h"
+#include "x11_windows.h"
 
 namespace rx::test {
 namespace {
@@ -25,27 +26,26 @@ std::string xdotool(const std::vector<std::string>& args, unsigned timeout_ms = 
     return r.exit_code == 0 ? out : std::string();
 }
 
-// The first window whose name matches, waiting up to `timeout_ms`.
-std::string find_window(const std::string& name_pattern, unsigned timeout_ms) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    while (std::chrono::steady_clock::now() < deadline) {
-        std::string ids = xdotool({"search", "--onlyvisible", "--name", name_pattern}, 5000);
-        if (!ids.empty()) return ids.substr(0, ids.find('\n'));
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return {};
+// Windows are found and watched through the test's one X connection; xdotool is only the hands.
+x_watch& x() {
+    static x_watch watch;
+    return watch;
+}
+
+std::string find_window(const std::string& prefix, unsigned timeout_ms) {
+    Window found =
+        x().wait_for_window(title_starts_with(prefix), std::chrono::milliseconds(timeout_ms));
+    return found == 0 ? std::string() : std::to_string(found);
+}
+
+std::string find_window_named(const std::string& whole, unsigned timeout_ms) {
+    Window found = x().wait_for_window(title_is(whole), std::chrono::milliseconds(timeout_ms));
+    return found == 0 ? std::string() : std::to_string(found);
 }
 
 // Waits until the window's name contains `text`; the last name seen.
 std::string wait_for_name(const std::string& window, const std::string& text, unsigned timeout_ms) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    std::string name;
-    while (std::chrono::steady_clock::now() < deadline) {
-        name = xdotool({"getwindowname", window});
-        if (name.find(text) != std::string::npos) return name;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return name;
+    return x().wait_for_title(std::stoul(window), text, std::chrono::milliseconds(timeout_ms));
 }
 
 void press(const std::string& window, const std::string& key) {
@@ -66,7 +66,8 @@ std::optional<rx::service::game_record> some_game() {
 class EmulatorUnderX : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+        if (!getenv("DISPLAY")) GTEST_SKIP() << "needs an X display";
+        ASSERT_TRUE(x().connected());
         std::error_code ec;
         std::filesystem::copy_file(program_dir() + "/NEURPOLI.TTF", folder.path() + "/NEURPOLI.TTF",
                                    ec);
@@ -87,7 +88,7 @@ TEST_F(EmulatorUnderX, ShowsTheGameKeepsASaveAcrossRunsAndQuits) {
 
     {
         background host({folder.host(), launch}, service_env(s), folder.path() + "/first.txt");
-        std::string window = find_window("^rx_host ", 30000);
+        std::string window = find_window("rx_host ", 30000);
         ASSERT_FALSE(window.empty()) << read_file(folder.path() + "/first.txt");
         std::string name = wait_for_name(window, "saves=0", 5000);
         EXPECT_EQ(name, "rx_host " + game->id + " size=" + std::to_string(image.size()) +
@@ -107,7 +108,7 @@ TEST_F(EmulatorUnderX, ShowsTheGameKeepsASaveAcrossRunsAndQuits) {
     std::filesystem::remove(folder.path() + "/" + game->id + ".sav");
     {
         background host({folder.host(), launch}, service_env(s), folder.path() + "/second.txt");
-        std::string window = find_window("^rx_host ", 30000);
+        std::string window = find_window("rx_host ", 30000);
         ASSERT_FALSE(window.empty()) << read_file(folder.path() + "/second.txt") << folder.log();
         std::string name = wait_for_name(window, "saves=1", 5000);
         EXPECT_NE(name.find("saves=1"), std::string::npos) << name;
@@ -130,7 +131,7 @@ TEST_F(EmulatorUnderX, PauseKeyInTheLoadingWindowEndsTheEmulator) {
                                  "RELICADE_FALLBACK_ADDRESS=127.0.0.1"};
     background host({folder.host(), "rxgen://player:secret@127.0.0.1/g1"}, env,
                     folder.path() + "/out.txt");
-    std::string window = find_window("^Relicade$", 30000);
+    std::string window = find_window_named("Relicade", 30000);
     ASSERT_FALSE(window.empty()) << read_file(folder.path() + "/out.txt");
     // Wait until the download has begun (the bar is shown only then and events are read only then).
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
