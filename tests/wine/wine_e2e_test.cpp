@@ -1,0 +1,450 @@
+// The Windows programs under Wine on the test X display, against the Linux rx_service on loopback:
+// the stand-in emulator loading a game through rxlib.dll, and Relicade.exe used as a person would
+// with xdotool.
+// clang-format off
+#include <gtest/gtest.h>  // before Xlib, whose None macro clashes with gtest names
+#include <SDL.h>
+#include <SDL_image.h>
+#include <X11/Xlib.h>
+// clang-format on
+#include <zlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "browser/core/logic/user_info.h"
+#include "browser/screens/logic/game_list.h"
+#include "harness.h"
+#include "service/logic/catalogue.h"
+#include "service/logic/game_image.h"
+#include "wait.h"
+#include "x11_windows.h"
+
+namespace rx::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const fs::path windows_dir(RX_WIN32_PROGRAM_DIR);
+
+bool wait_for(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    return wait_until(done, limit, 50ms);
+}
+
+// Every outside command is bounded, so a stuck xdotool or import fails the test instead of hanging
+// it.
+int shell(const std::string& command) {
+    const std::string bounded = "timeout -s KILL 20 sh -c '" + command + "' >/dev/null 2>&1";
+    return std::system(bounded.c_str());
+}
+
+std::vector<std::string> wine_env() {
+    return {std::string("WINEPREFIX=") + RX_WINEPREFIX, "WINEDEBUG=-all",
+            "WINEDLLOVERRIDES=mscoree,mshtml=", "SDL_AUDIODRIVER=dummy"};
+}
+
+std::vector<std::string> with(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// A private Windows program folder: the programs and DLLs copied (each run writes its logs, saves
+// and userinfo.dat beside them), the artwork linked.
+class program_folder {
+  public:
+    program_folder() : path_(make_temp_dir("rx_wine")) {
+        for (const auto& entry : fs::directory_iterator(windows_dir)) {
+            const fs::path name = entry.path().filename();
+            if (entry.is_directory()) {
+                fs::create_directory_symlink(entry.path(), fs::path(path_) / name);
+            } else {
+                fs::copy_file(entry.path(), fs::path(path_) / name);
+            }
+        }
+    }
+    ~program_folder() { remove_tree(path_); }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+    std::string read(const std::string& name) const { return read_file(file(name)); }
+
+  private:
+    std::string path_;
+};
+
+class WineDisplay : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs an X display";
+        ASSERT_TRUE(fs::exists(windows_dir / "rxlib.dll")) << windows_dir;
+        display_ = XOpenDisplay(nullptr);
+        ASSERT_NE(display_, nullptr);
+    }
+    void TearDown() override {
+        if (display_) XCloseDisplay(display_);
+    }
+
+    Window window_titled(const std::function<bool(const std::string&)>& match) {
+        return find_window(display_, DefaultRootWindow(display_), match);
+    }
+    Window wait_for_window(const std::function<bool(const std::string&)>& match,
+                           std::chrono::milliseconds limit) {
+        Window found = 0;
+        wait_for([&] { return (found = window_titled(match)) != 0; }, limit);
+        return found;
+    }
+    bool viewable(Window window) {
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(display_, window, &attributes) == 0) return false;
+        return attributes.map_state == IsViewable;
+    }
+
+    // The window's picture as 0xRRGGBB values, row by row; empty when it could not be taken.
+    std::vector<Uint32> capture(Window window, int& width, int& height) {
+        const std::string shot = dir_.file("shot.png");
+        std::vector<Uint32> pixels;
+        if (shell("import -window " + std::to_string(window) + " " + shot) != 0) return pixels;
+        return read_rgb(shot, width, height, false);
+    }
+
+    // A PNG's pixels as 0xRRGGBB; with `over_black`, alpha is applied as a blit onto black would.
+    static std::vector<Uint32> read_rgb(const std::string& path, int& width, int& height,
+                                        bool over_black) {
+        std::vector<Uint32> pixels;
+        SDL_Surface* loaded = IMG_Load(path.c_str());
+        if (!loaded) return pixels;
+        SDL_PixelFormat format{};
+        format.BitsPerPixel = 32;
+        format.BytesPerPixel = 4;
+        format.Rmask = 0x00FF0000;
+        format.Gmask = 0x0000FF00;
+        format.Bmask = 0x000000FF;
+        format.Amask = 0xFF000000;
+        format.Rshift = 16;
+        format.Gshift = 8;
+        format.Ashift = 24;
+        format.alpha = 255;
+        SDL_Surface* image = SDL_ConvertSurface(loaded, &format, SDL_SWSURFACE);
+        SDL_FreeSurface(loaded);
+        if (!image) return pixels;
+        width = image->w;
+        height = image->h;
+        SDL_LockSurface(image);
+        for (int y = 0; y < image->h; ++y) {
+            const Uint32* row = reinterpret_cast<const Uint32*>(
+                static_cast<const Uint8*>(image->pixels) + y * image->pitch);
+            for (int x = 0; x < image->w; ++x) {
+                Uint32 p = row[x];
+                if (over_black) {
+                    const Uint32 a = p >> 24;
+                    const Uint32 r = ((p >> 16) & 0xFF) * a / 255, g = ((p >> 8) & 0xFF) * a / 255,
+                                 b = (p & 0xFF) * a / 255;
+                    p = (r << 16) | (g << 8) | b;
+                }
+                pixels.push_back(p & 0xFFFFFF);
+            }
+        }
+        SDL_UnlockSurface(image);
+        SDL_FreeSurface(image);
+        return pixels;
+    }
+
+    temp_dir dir_{"rx_wine_shots"};
+    Display* display_ = nullptr;
+};
+
+bool close_enough(Uint32 a, Uint32 b) {
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+        if (d > 3 || d < -3) return false;
+    }
+    return true;
+}
+
+std::string crc_text(const std::vector<std::uint8_t>& bytes) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%08lx",
+                  crc32(crc32(0L, Z_NULL, 0), bytes.data(), static_cast<uInt>(bytes.size())));
+    return text;
+}
+
+class WineEmulator : public WineDisplay {};
+
+// rx_host.exe runs a script: load the game (the loading window stays up while it sleeps), close the
+// window, write a save file, upload it, fetch it back, shut down.
+TEST_F(WineEmulator, LoadsAGameThroughRxlibShowsItsLoadingWindowSavesAndLoads) {
+    auto games = service::read_catalogue_file(program_dir() + "/service/catalogue.tsv");
+    ASSERT_TRUE(games);
+    const service::game_record* game = nullptr;
+    for (const auto& g : *games) {
+        if (g.copies > 0 && g.image_size > 64 * 1024 && g.image_size < 1024 * 1024) {
+            game = &g;
+            break;
+        }
+    }
+    ASSERT_NE(game, nullptr);
+    const std::string expected_crc =
+        crc_text(service::generate_game_image(game->id, game->image_size));
+    service_process service;
+    ASSERT_TRUE(service.started()) << service.first_line();
+    program_folder folder;
+
+    const std::string launch = "rxgen://player:secret@127.0.0.1/" + game->id;
+    background host(
+        {"/usr/bin/wine", folder.file("rx_host.exe"), launch, "init", "sleep", "4000", "close",
+         "write", "battery.sav", "5000", "save", "battery.sav", "load", "battery.sav", "shutdown"},
+        with(wine_env(), service_env(service)), dir_.file("wine.txt"));
+
+    // The loading window, drawn from the DLL's own resources: its background is resource 1001 (the
+    // left part carries the caption, the middle the progress bar).
+    Window loading = wait_for_window([](const std::string& t) { return t == "Relicade"; }, 30s);
+    ASSERT_NE(loading, 0u) << read_file(dir_.file("wine.txt"));
+    std::this_thread::sleep_for(500ms);
+    int width = 0, height = 0, art_width = 0, art_height = 0;
+    const std::vector<Uint32> shown = capture(loading, width, height);
+    const std::vector<Uint32> art = read_rgb(
+        windows_dir.parent_path().string() + "/assets/rxlib/1001.png", art_width, art_height, true);
+    ASSERT_EQ(width, 400);
+    ASSERT_EQ(height, 150);
+    ASSERT_EQ(art_width, 400);
+    int same = 0, compared = 0;
+    for (int y = 0; y < 40; ++y) {
+        for (int x = 200; x < 400; ++x, ++compared) {
+            same += close_enough(shown[static_cast<std::size_t>(y * width + x)],
+                                 art[static_cast<std::size_t>(y * art_width + x)]);
+        }
+    }
+    EXPECT_GT(same, compared * 95 / 100) << same << " of " << compared << " pixels as drawn";
+
+    ASSERT_EQ(host.wait(60000), 0) << read_file(dir_.file("wine.txt"));
+    // SDL's entry shim sends the emulator's standard output to stdout.txt beside it.
+    // (in text mode: every line ends in CR LF there).
+    std::string out = folder.read("stdout.txt");
+    EXPECT_NE(out.find("\r\n"), std::string::npos);
+    out.erase(std::remove(out.begin(), out.end(), '\r'), out.end());
+    EXPECT_NE(out.find("game name=" + game->id + " size=" + std::to_string(game->image_size) +
+                       " crc=" + expected_crc + " location=set"),
+              std::string::npos)
+        << out;
+    const std::string wrote = "wrote battery.sav size=5000 crc=";
+    const auto at = out.find(wrote);
+    ASSERT_NE(at, std::string::npos) << out;
+    const std::string save_crc = out.substr(at + wrote.size(), 8);
+    EXPECT_NE(out.find("saved\nload size=5000 crc=" + save_crc), std::string::npos) << out;
+    EXPECT_NE(out.find("state init=0"), std::string::npos) << out;
+    EXPECT_EQ(folder.read("rxlib_error_log.txt"), "RXLIB Initialized\n");
+    // The service holds the save (under the player's folder).
+    std::size_t stored = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(service.data_dir() + "/saves")) {
+        if (entry.path().filename().string().find("battery.sav") != std::string::npos)
+            stored = entry.file_size();
+    }
+    EXPECT_EQ(stored, 5000u);
+}
+
+class WineRelicade : public WineDisplay {
+  protected:
+    void click(Window window, int x, int y) {
+        ASSERT_EQ(shell("xdotool mousemove --sync --window " + std::to_string(window) + " " +
+                        std::to_string(x) + " " + std::to_string(y) + " click 1"),
+                  0);
+    }
+    void close_window(Window window) {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] =
+            static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display_, window, False, NoEventMask, &event);
+        XFlush(display_);
+    }
+};
+
+// Log in as guest, open the free sampler's list, open a game and press Play: the Windows stand-in
+// emulator starts with the guest's launch argument and loads that game; Escape ends it, Relicade
+// comes back, and closing it leaves userinfo.dat beside the program.
+TEST_F(WineRelicade, GuestPlaysAFreeGameAndTheLoginIsSaved) {
+    temp_dir data("rx_wine_data");
+    service_process service({}, data.path());
+    ASSERT_TRUE(service.started()) << service.first_line();
+    auto requests = [&] {
+        std::string log = read_file(data.path() + "/requests.log");
+        for (char& c : log) {
+            if (c == '\0') c = '\n';
+        }
+        return log;
+    };
+    auto requested = [&](const std::string& what) {
+        return requests().find(what) != std::string::npos;
+    };
+    const std::string web = "127.0.0.1:" + std::to_string(service.http_port());
+    program_folder folder;
+    background relicade(
+        {"/usr/bin/wine", folder.file("Relicade.exe")},
+        with(wine_env(), {"RELICADE_WEB_HOST=" + web, "RELICADE_CATALOGUE_HOST=" + web,
+                          "RELICADE_SOCIAL_HOST=" + web, "RELICADE_EMULATOR_HOST=127.0.0.1",
+                          "RELICADE_GAME_PORT=" + std::to_string(service.game_port()),
+                          "RELICADE_FALLBACK_ADDRESS=127.0.0.1"}),
+        dir_.file("wine.txt"));
+
+    Window window = wait_for_window([](const std::string& t) { return t == "Relicade"; }, 30s);
+    ASSERT_NE(window, 0u) << read_file(dir_.file("wine.txt"));
+    ASSERT_TRUE(wait_for([&] { return requested("GET /browser/current_version.php"); }, 20s))
+        << requests();
+    std::this_thread::sleep_for(1s);
+
+    click(window, 210, 461);  // save user name and password
+    click(window, 400, 570);  // Login as Guest
+    ASSERT_TRUE(
+        wait_for([&] { return requested("checkuser.php?username=guest&password=guest"); }, 15s))
+        << requests();
+    // A restricted account first sees the ten-second splash, which any press would leave for the
+    // sign-up page; the menu comes after it.
+    std::this_thread::sleep_for(11500ms);
+    click(window, 80, 75);  // the free sampler
+    ASSERT_TRUE(wait_for([&] { return requested("GET /browser/freegamelist.php"); }, 15s))
+        << requests();
+    std::this_thread::sleep_for(800ms);
+
+    // The same list as the service gives it: the first game with a free copy.
+    const std::string list =
+        exchange(service.http_port(),
+                 "GET /browser/freegamelist.php?status=Free&end=1 HTTP/1.0\nHost: "
+                 "127.0.0.1\n\n" +
+                     std::string(1, '\0'));
+    std::vector<catalogue::game_row> rows;
+    ASSERT_TRUE(catalogue::parse_list(list, rows)) << list;
+    int chosen = -1;
+    for (std::size_t i = 0; i < rows.size() && i < 20 && chosen < 0; ++i) {
+        if (rows[i].availability > 0) chosen = static_cast<int>(i);
+    }
+    ASSERT_GE(chosen, 0) << list;
+    const catalogue::game_row game = rows[static_cast<std::size_t>(chosen)];
+    click(window, 400, 55 + 25 * chosen + 12);
+    ASSERT_TRUE(
+        wait_for([&] { return requested("browser_gameinfo.php?game=" + game.game_id); }, 15s))
+        << requests();
+    std::this_thread::sleep_for(1500ms);
+
+    click(window, 400, 570);  // Play
+    Window emulator =
+        wait_for_window([](const std::string& t) { return t.rfind("rx_host ", 0) == 0; }, 40s);
+    ASSERT_NE(emulator, 0u) << read_file(dir_.file("wine.txt")) << requests();
+    // The launch argument carried the guest's name and password and this game to the game server.
+    const std::string game_log = data.path() + "/game_requests.log";
+    ASSERT_TRUE(wait_for(
+        [&] {
+            std::string log = read_file(game_log);
+            for (char& c : log) {
+                if (c == '\0') c = '|';
+            }
+            return log.find("guest|guest|") != std::string::npos &&
+                   log.find("|" + game.game_id + "|") != std::string::npos;
+        },
+        15s))
+        << read_file(game_log);
+    EXPECT_TRUE(wait_for([&] { return requested("current_status=is_playing_"); }, 10s));
+    std::this_thread::sleep_for(1500ms);
+    ASSERT_EQ(shell("xdotool windowfocus --sync " + std::to_string(emulator) + " key Escape"), 0);
+    EXPECT_TRUE(wait_for(
+        [&] {
+            return window_titled(
+                       [](const std::string& t) { return t.rfind("rx_host ", 0) == 0; }) == 0;
+        },
+        15s));
+    EXPECT_TRUE(
+        wait_for([&] { return requested("/connection/free_game.php?username=guest"); }, 15s))
+        << requests();
+    // The browser shows itself again once the emulator has ended.
+    EXPECT_TRUE(wait_for([&] { return viewable(window); }, 10s));
+    std::this_thread::sleep_for(1s);
+
+    close_window(window);
+    EXPECT_EQ(relicade.wait(20000), 0) << read_file(dir_.file("wine.txt"));
+    EXPECT_TRUE(requested("GET /browser/logout.php?username=guest"));
+    const user_info saved = decode_user_info(folder.read("userinfo.dat"));
+    EXPECT_EQ(saved.user_name, L"guest");
+    EXPECT_EQ(saved.account_kind, 1);
+    EXPECT_EQ(saved.last_system, catalogue::free_sampler);
+    EXPECT_EQ(saved.save_login, 1);
+    EXPECT_EQ(folder.read("error_log.txt"), "");
+}
+
+class WineUpdater : public WineRelicade {};
+
+// A served file as gzip, as the service stores its update files.
+std::string gzip(const std::string& data) {
+    z_stream z{};
+    EXPECT_EQ(deflateInit2(&z, 6, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    std::string out(deflateBound(&z, static_cast<uLong>(data.size())) + 64, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    z.avail_in = static_cast<uInt>(data.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
+// rx_update.exe installs an update that holds a new rx_update.exe: Windows will not let a running
+// program's file be overwritten, so it is moved aside; the new updater still runs, and Relicade.exe
+// is started again after the good update.
+TEST_F(WineUpdater, ReplacesItsOwnRunningFileAndStartsRelicadeAgain) {
+    program_folder folder;
+    const std::string old_updater = folder.read("rx_update.exe");
+    ASSERT_FALSE(old_updater.empty());
+    const std::string new_updater = old_updater + "version 4.30";
+    temp_dir sample("rx_wine_sample");
+    const fs::path real_sample = fs::path(program_dir()) / "service";
+    fs::create_directories(fs::path(sample.path()) / "update" / "vself");
+    for (const char* name : {"catalogue.tsv", "accounts.txt", "news.txt", "info_img"}) {
+        fs::create_symlink(real_sample / name, fs::path(sample.path()) / name);
+    }
+    ASSERT_TRUE(write_file(sample.path() + "/update/vself/rx_update.exe.gz", gzip(new_updater)));
+    ASSERT_TRUE(write_file(sample.path() + "/update/vself/manifest.txt", "/rx_update.exe.gz\n"));
+    service_process service({"--sample", sample.path()});
+    ASSERT_TRUE(service.started()) << service.first_line();
+    const std::string web = "127.0.0.1:" + std::to_string(service.http_port());
+    const std::vector<std::string> env =
+        with(wine_env(), {"RELICADE_WEB_HOST=" + web, "RELICADE_CATALOGUE_HOST=" + web,
+                          "RELICADE_FALLBACK_ADDRESS=127.0.0.1"});
+
+    // Output to a file, not a pipe: the Relicade it starts would hold a pipe open for as long as it
+    // runs.
+    background update({"/usr/bin/wine", folder.file("rx_update.exe"), "0", "vself"}, env,
+                      dir_.file("update.txt"));
+    EXPECT_EQ(update.wait(60000), 0)
+        << read_file(dir_.file("update.txt")) << folder.read("error_log.txt");
+    EXPECT_TRUE(folder.read("rx_update.exe") == new_updater);
+    EXPECT_EQ(folder.read("error_log.txt"), "");
+
+    // The browser comes back after the good update.
+    Window browser = wait_for_window([](const std::string& t) { return t == "Relicade"; }, 30s);
+    EXPECT_NE(browser, 0u);
+    if (browser != 0) {
+        std::this_thread::sleep_for(2s);
+        close_window(browser);
+        EXPECT_TRUE(wait_for(
+            [&] {
+                return window_titled([](const std::string& t) { return t == "Relicade"; }) == 0;
+            },
+            20s));
+    }
+
+    // The replaced updater is still a program: a start without a valid location ends with 1.
+    background again({"/usr/bin/wine", folder.file("rx_update.exe"), "0", "../x"}, env,
+                     dir_.file("again.txt"));
+    EXPECT_EQ(again.wait(60000), 1) << read_file(dir_.file("again.txt"));
+}
+
+}  // namespace
+}  // namespace rx::test
