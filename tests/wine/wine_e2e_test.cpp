@@ -48,8 +48,9 @@ int shell(const std::string& command) {
 }
 
 std::vector<std::string> wine_env() {
-    return {std::string("WINEPREFIX=") + RX_WINEPREFIX, "WINEDEBUG=-all",
-            "WINEDLLOVERRIDES=mscoree,mshtml=", "SDL_AUDIODRIVER=dummy"};
+    // Programs the Windows programs start run under the same loader as they do.
+    return {std::string("WINEPREFIX=") + RX_WINEPREFIX, std::string("WINELOADER=") + RX_WINE_LOADER,
+            "WINEDEBUG=-all", "WINEDLLOVERRIDES=mscoree,mshtml=", "SDL_AUDIODRIVER=dummy"};
 }
 
 std::vector<std::string> with(std::vector<std::string> a, const std::vector<std::string>& b) {
@@ -84,6 +85,9 @@ class WineDisplay : public ::testing::Test {
     void SetUp() override {
         if (getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs an X display";
         ASSERT_TRUE(fs::exists(windows_dir / "rxlib.dll")) << windows_dir;
+        // Wine's windows come and go while the tree is searched; a vanished one must not end the
+        // test program, which Xlib's default error handler would do.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
         display_ = XOpenDisplay(nullptr);
         ASSERT_NE(display_, nullptr);
     }
@@ -198,7 +202,7 @@ TEST_F(WineEmulator, LoadsAGameThroughRxlibShowsItsLoadingWindowSavesAndLoads) {
 
     const std::string launch = "rxgen://player:secret@127.0.0.1/" + game->id;
     background host(
-        {"/usr/bin/wine", folder.file("rx_host.exe"), launch, "init", "sleep", "4000", "close",
+        {RX_WINE_LOADER, folder.file("rx_host.exe"), launch, "init", "sleep", "4000", "close",
          "write", "battery.sav", "5000", "save", "battery.sav", "load", "battery.sav", "shutdown"},
         with(wine_env(), service_env(service)), dir_.file("wine.txt"));
 
@@ -279,7 +283,7 @@ TEST_F(WineRelicade, GuestPlaysAFreeGameAndTheLoginIsSaved) {
     const std::string web = "127.0.0.1:" + std::to_string(service.http_port());
     program_folder folder;
     background relicade(
-        {"/usr/bin/wine", folder.file("Relicade.exe")},
+        {RX_WINE_LOADER, folder.file("Relicade.exe")},
         with(wine_env(), {"RELICADE_WEB_HOST=" + web, "RELICADE_CATALOGUE_HOST=" + web,
                           "RELICADE_SOCIAL_HOST=" + web, "RELICADE_EMULATOR_HOST=127.0.0.1",
                           "RELICADE_GAME_PORT=" + std::to_string(service.game_port()),
@@ -414,7 +418,7 @@ TEST_F(WineUpdater, ReplacesItsOwnRunningFileAndStartsRelicadeAgain) {
 
     // Output to a file, not a pipe: the Relicade it starts would hold a pipe open for as long as it
     // runs.
-    background update({"/usr/bin/wine", folder.file("rx_update.exe"), "0", "vself"}, env,
+    background update({RX_WINE_LOADER, folder.file("rx_update.exe"), "0", "vself"}, env,
                       dir_.file("update.txt"));
     EXPECT_EQ(update.wait(60000), 0)
         << read_file(dir_.file("update.txt")) << folder.read("error_log.txt");
@@ -435,7 +439,7 @@ TEST_F(WineUpdater, ReplacesItsOwnRunningFileAndStartsRelicadeAgain) {
     }
 
     // The replaced updater is still a program: a start without a valid location ends with 1.
-    background again({"/usr/bin/wine", folder.file("rx_update.exe"), "0", "../x"}, env,
+    background again({RX_WINE_LOADER, folder.file("rx_update.exe"), "0", "../x"}, env,
                      dir_.file("again.txt"));
     EXPECT_EQ(again.wait(60000), 1) << read_file(dir_.file("again.txt"));
 }
