@@ -4,7 +4,7 @@
 #include <climits>
 #include <utility>
 
-#include "browser/controls/logic/input_names.h"
+#include "browser/ui/logic/input_names.h"
 #include "browser/controls/logic/key_names.h"
 #include "platform/file.h"
 
