@@ -60,6 +60,7 @@ TEST(player_message, missing_core_is_told_in_the_window_and_the_emulator_waits_f
         setenv("RELICADE_FALLBACK_ADDRESS", "127.0.0.1", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         unsetenv("SDL_VIDEODRIVER");
+        unsetenv("RELICADE_MESSAGE_WINDOW");
         execl(program.c_str(), program.c_str(), "rxnes://demo:demo@127.0.0.1/relicade_nes.nes",
               static_cast<char*>(nullptr));
         _exit(127);
